@@ -15,8 +15,7 @@ TEST(BaseAddress, joinsPathsOrRefusesThem) {
     };
     const Case cases[] = {
         {"http://host", "/article/articles_json.html", "http://host:80/article/articles_json.html"},
-        {"http://host/", "article/image_update?id=4&text=a%20b",
-         "http://host:80/article/image_update?id=4&text=a%20b"},
+        {"http://host/", "article/image_update?id=4&text=a%20b", "http://host:80/article/image_update?id=4&text=a%20b"},
         {"https://Host:8443/app/", "/a", "https://host:8443/app/a"},
         {"https://host/app", "a/../b", "https://host:443/app/a/../b"},
         {"http://[::1]:8080", "a", "http://[::1]:8080/a"},
@@ -34,16 +33,14 @@ TEST(BaseAddress, joinsPathsOrRefusesThem) {
         ASSERT_TRUE(base) << one.base;
         std::string error;
         const auto joined = base->join(one.path, &error);
-        EXPECT_EQ(joined.value_or("refused"), one.joined ? one.joined : "refused")
-            << one.base << " " << one.path;
+        EXPECT_EQ(joined.value_or("refused"), one.joined ? one.joined : "refused") << one.base << " " << one.path;
         EXPECT_EQ(error.empty(), one.joined != nullptr) << one.path;
     }
 }
 
 TEST(BaseAddress, refusesWhatIsNoBaseAddress) {
-    for (const char* text :
-         {"", "host", "/path", "ftp://host", "http://", "http://user:word@host", "http://host/?a=b",
-          "http://host/#a", "http://ho st", "http://host:99999", "file:///etc/passwd"}) {
+    for (const char* text : {"", "host", "/path", "ftp://host", "http://", "http://user:word@host", "http://host/?a=b",
+                             "http://host/#a", "http://ho st", "http://host:99999", "file:///etc/passwd"}) {
         std::string error;
         EXPECT_FALSE(BaseAddress::parse(text, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
@@ -54,8 +51,7 @@ TEST(WebAddress, comparesOriginsNotTexts) {
     EXPECT_EQ(originOfAddress("http://HOST/a"), originOfAddress("http://host:80/b?c"));
     EXPECT_NE(originOfAddress("http://host/a"), originOfAddress("https://host/a"));
     EXPECT_NE(originOfAddress("http://host/a"), originOfAddress("http://host:81/a"));
-    for (const char* none :
-         {"host/a", "http:/host", "file:///a", "http://me@host/", "javascript:alert(1)", ""}) {
+    for (const char* none : {"host/a", "http:/host", "file:///a", "http://me@host/", "javascript:alert(1)", ""}) {
         EXPECT_FALSE(originOfAddress(none)) << none;
     }
 }
